@@ -2,7 +2,7 @@ PRESETS := linux windows-x86 windows-x64
 SOURCES := $(wildcard *.cpp platform/*.h platform/*.cpp tests/*.h tests/*.cpp)
 WINDOWS_SOURCES := platform/windows.cpp tests/windows_test.cpp
 # clang-tidy cannot find the cross compiler's C++ headers by itself.
-MINGW_HEADERS = $(shell x86_64-w64-mingw32-g++ -print-file-name=include/c++)
+MINGW_HEADERS = $$(x86_64-w64-mingw32-g++ -print-file-name=include/c++)
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run test
