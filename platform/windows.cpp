@@ -55,9 +55,13 @@ PrintResult print_line(std::string_view text) {
   const int size = static_cast<int>(std::min<std::size_t>(line.size(), INT_MAX));
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
 
-  // The file type would not tell: NUL is a character device too.
-  DWORD mode = 0;
-  if (GetConsoleMode(out, &mode)) return write_console(out, line.data(), size);
+  // NUL is a character device too, and a console opened write-only ("str > CON") will not
+  // tell its mode. So only a device that refuses both console calls gets bytes.
+  if (GetFileType(out) == FILE_TYPE_CHAR) {
+    const PrintResult result = write_console(out, line.data(), size);
+    DWORD mode = 0;
+    if (!result.error || GetConsoleMode(out, &mode)) return result;
+  }
 
   DWORD written = 0;
   if (!WriteFile(out, line.data(), size, &written, nullptr)) return {written, last_error()};

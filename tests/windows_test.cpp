@@ -136,10 +136,12 @@ Outcome while_blocked(const std::function<void(HANDLE)>& action) {
                   {.out = out, .creation_flags = CREATE_NO_WINDOW, .meanwhile = meanwhile});
 }
 
-std::wstring console_row(HANDLE console, SHORT row) {
+std::wstring console_row(SHORT row) {
+  HANDLE console = open_inheritable("CONOUT$", GENERIC_READ);
   std::wstring text(40, L' ');
   DWORD size = 0;
   REQUIRE(ReadConsoleOutputCharacterW(console, text.data(), text.size(), {0, row}, &size));
+  CloseHandle(console);
   return text.erase(text.find_last_not_of(L' ') + 1);
 }
 
@@ -173,20 +175,21 @@ TEST_CASE("a console gets the characters, whatever its code page, and keeps that
   });
   constexpr UINT code_page = 437;  // It has no Cyrillic, so no conversion to it can pass.
   REQUIRE(SetConsoleOutputCP(code_page));
-  const auto open_console = [] {
-    return open_inheritable("CONOUT$", GENERIC_READ | GENERIC_WRITE);
+  DWORD access = 0;
+  SUBCASE("as inherited from a shell") { access = GENERIC_READ | GENERIC_WRITE; }
+  SUBCASE("write-only, as in str > CON") { access = GENERIC_WRITE; }
+  const auto on_console = [access](const std::string& program) {
+    return run_with({program}, {.out = {.writer = open_inheritable("CONOUT$", access)}});
   };
 
-  const Outcome outcome = run_with({str_program}, {.out = {.writer = open_console()}});
+  const Outcome outcome = on_console(str_program);
   CHECK(outcome.status == 0);
   CHECK(outcome.err == "");
   CHECK(GetConsoleOutputCP() == code_page);
-  HANDLE console = open_console();
-  SHORT row = 0;
-  for (const std::wstring expected : {L"мама", L"мыла", L"раму|с|мылом", L""}) {
-    CAPTURE(row);
-    CHECK(console_row(console, row++) == expected);
-  }
-  CHECK(run_with({traced_program}, {.out = {.writer = console}}).err == "9 9 23 ");
+  CHECK(console_row(0) == L"мама");
+  CHECK(console_row(1) == L"мыла");
+  CHECK(console_row(2) == L"раму|с|мылом");
+  CHECK(console_row(3) == L"");
+  CHECK(on_console(traced_program).err == "9 9 23 ");
   FreeConsole();
 }
